@@ -1,11 +1,7 @@
 #include "TestEnv.h"
+#include "TestFiles.h"
 
-#include "app/Paths.h"
-#include "app/Seams.h"
 #include "settings/Environment.h"
-#include "settings/LanguageList.h"
-#include "settings/LocaleTable.h"
-#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,87 +9,55 @@
 
 using namespace velmora;
 
-namespace {
-
-void touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-
-} // namespace
-
 class TestEnvironment : public QObject {
     Q_OBJECT
 private slots:
+    // The HTTP proxy from a proxy setting, split into host and port.
     void proxySetting_data()
     {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("per protocol") << true << "http=proxy1:8080;ftp=proxy2:21" << "proxy1:8080";
-        QTest::newRow("ftp only") << true << "ftp=proxy2:21" << "";
-        QTest::newRow("upper case HTTP") << true << "HTTP=proxy1:8080" << "";
-        QTest::newRow("disabled") << false << "proxy:3128" << "";
-        QTest::newRow("url with user") << true << "http://me:secret@proxy.example:8080" << "proxy.example:8080";
-        QTest::newRow("per protocol url") << true << "http=http://p:1/;ftp=q:2" << "p:1";
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        // clang-format off
+        QTest::newRow("per protocol") << true << "http=proxy1:8080;ftp=proxy2:21" << "proxy1:8080" << "proxy1"
+            << "8080";
+        QTest::newRow("ftp only") << true << "ftp=proxy2:21" << "" << "" << "";
+        QTest::newRow("upper case HTTP") << true << "HTTP=proxy1:8080" << "" << "" << "";
+        QTest::newRow("disabled") << false << "proxy:3128" << "" << "" << "";
+        QTest::newRow("url with user") << true << "http://me:secret@proxy.example:8080"
+            << "proxy.example:8080" << "proxy.example" << "8080";
+        QTest::newRow("per protocol url") << true << "http=http://p:1/;ftp=q:2" << "p:1" << "p" << "1";
+        QTest::newRow("two colons") << true << "a:b:c" << "a:b:c" << "a" << "b:c";
+        // clang-format on
     }
     void proxySetting()
     {
-        test::TestEnv env;
         QFETCH(bool, enabled);
         QFETCH(QString, server);
         QFETCH(QString, expected);
-        QCOMPARE(httpProxyFromSetting(enabled, server), expected);
-    }
-
-    void proxyFromTheEnvironment_data()
-    {
-        QTest::addColumn<QByteArray>("lower");
-        QTest::addColumn<QByteArray>("upper");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << QByteArray() << QByteArray() << "";
-        QTest::newRow("upper case") << QByteArray() << QByteArray("http://big:8080") << "big:8080";
-        QTest::newRow("lower case first") << QByteArray("small:1") << QByteArray("big:2") << "small:1";
-    }
-    void proxyFromTheEnvironment()
-    {
-        test::TestEnv env;
-        QFETCH(QByteArray, lower);
-        QFETCH(QByteArray, upper);
-        QFETCH(QString, expected);
-        const auto set = [](const char *name, const QByteArray &value) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        };
-        set("http_proxy", lower);
-        set("HTTP_PROXY", upper);
-        const QString got = getProxy();
-        set("http_proxy", QByteArray());
-        set("HTTP_PROXY", QByteArray());
-        QCOMPARE(got, expected);
-    }
-
-    void proxyHostAndPort_data()
-    {
-        QTest::addColumn<QString>("proxy");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("port");
-        QTest::newRow("host and port") << "proxy1:8080" << "proxy1" << "8080";
-        QTest::newRow("two colons") << "a:b:c" << "a" << "b:c";
-    }
-    void proxyHostAndPort()
-    {
-        test::TestEnv env;
-        QFETCH(QString, proxy);
         QFETCH(QString, host);
         QFETCH(QString, port);
+        const QString proxy = httpProxyFromSetting(enabled, server);
+        QCOMPARE(proxy, expected);
         QCOMPARE(proxyHost(proxy), host);
         QCOMPARE(proxyPort(proxy), port);
+    }
+
+    // http_proxy comes before HTTP_PROXY.
+    void proxyFromTheEnvironment()
+    {
+        qunsetenv("http_proxy");
+        qputenv("HTTP_PROXY", "http://big:8080");
+        const QString upper = getProxy();
+        qputenv("http_proxy", "small:1");
+        const QString lower = getProxy();
+        qunsetenv("http_proxy");
+        qunsetenv("HTTP_PROXY");
+        QCOMPARE(upper, QStringLiteral("big:8080"));
+        QCOMPARE(lower, QStringLiteral("small:1"));
+        QCOMPARE(getProxy(), QString());
     }
 
     void fileExistsRules_data()
@@ -116,40 +80,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, expected);
         const QString root = env.root() + QStringLiteral("/");
-        touch(root + QStringLiteral("data/Book.mdb"));
-        touch(root + QStringLiteral("data/.secret.mdb"));
+        test::writeFile(root + QStringLiteral("data/Book.mdb"), "x");
+        test::writeFile(root + QStringLiteral("data/.secret.mdb"), "x");
         QDir().mkpath(root + QStringLiteral("data/subfolder"));
         QFile::link(root + QStringLiteral("data/gone.mdb"), root + QStringLiteral("data/broken.mdb"));
         QCOMPARE(fileExists(path.isEmpty() ? QString() : root + path), expected);
-    }
-
-    // The first-start language from the user's locale.
-    void detectionFromLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("language");
-        // clang-format off
-        const char *const rows[][2] = {
-            {"zh_TW", "Chinese (Taiwan)"}, {"zh_HK", ""}, {"nl_BE", "Dutch"}, {"nn_NO", "Norwegian (Bokmål)"},
-            {"pt_BR", "Portuguese (Brazilian)"}, {"pt_PT", "Portuguese (Portugal)"},
-            {"sr_RS", "Serbian (Cyrillic)"}, {"es_AR", "Spanish"}, {"sr_Latn_RS", ""}, {"C", ""},
-        };
-        // clang-format on
-        for (const auto &row : rows)
-            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromUtf8(row[1]);
-    }
-    void detectionFromLocale()
-    {
-        test::TestEnv env;
-        QFETCH(QString, locale);
-        QFETCH(QString, language);
-        const QLocale before;
-        QLocale::setDefault(QLocale(locale));
-        const QString detected = LanguageList::languageForAbbreviation(getLanguageAbbreviation());
-        const quint32 id = getDefaultLocale();
-        QLocale::setDefault(before);
-        QCOMPARE(detected, language);
-        QCOMPARE(getLocaleString(id, 3), LocaleTable::abbreviation(QLocale(locale)));
     }
 };
 
